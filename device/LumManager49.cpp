@@ -271,8 +271,6 @@ void LumManager49::startSearch (const juce::StringArray& outputNames, bool repor
     if (isTimerRunning())
         return;
 
-    openInputs();
-
     // The outputs as they are now, by their identifiers: one that goes away meanwhile opens
     // nothing, and a device plugged in under its name is not taken for it.
     juce::Array<juce::MidiDeviceInfo> devices;
@@ -371,6 +369,7 @@ void LumManager49::timerCallback()
 void LumManager49::stopScan()
 {
     stopTimer();
+    answerWindow.cancel();
     closeProbeOutput();
 
     const juce::ScopedLock sl (linkLock);
@@ -408,6 +407,7 @@ void LumManager49::probeOutput (const juce::MidiDeviceInfo& device)
     if (output == nullptr)
         return;   // gone, or cannot be opened: skipped until the next tick
 
+    listenForAnswers();
     output->sendMessageNow (buildIdentityRequest());
 
     std::unique_ptr<MidiOutputPort> previous;
@@ -417,6 +417,35 @@ void LumManager49::probeOutput (const juce::MidiDeviceInfo& device)
     }
 
     pauseAfterIdentityRequest();
+}
+
+void LumManager49::listenForAnswers()
+{
+    if (inputs.countOpen() == 0)
+        openInputs();
+
+    {
+        const juce::ScopedLock sl (linkLock);
+        listening = true;
+    }
+
+    answerWindow.open (KeyboardProbe::answerWaitMs);
+}
+
+void LumManager49::endAnswerWindow()
+{
+    {
+        // Decided under the lock: a reply from now on is not taken, so a keyboard is
+        // never linked through an input that is being closed.
+        const juce::ScopedLock sl (linkLock);
+
+        if (connected || ! searching)
+            return;
+
+        listening = false;
+    }
+
+    closeInputs();
 }
 
 void LumManager49::closeProbeOutput()
@@ -659,7 +688,7 @@ void LumManager49::identify (const juce::String& sourceName, const juce::MidiMes
         // the keyboard, and closes every input but this one.
         const juce::ScopedLock sl (linkLock);
 
-        if (! again && (connected || ! searching))
+        if (! again && (connected || ! searching || ! listening))
             return;
 
         connected = true;

@@ -2,6 +2,7 @@
 
 #include "device/ControlCatalogue.h"
 #include "device/ForwardReceiverSlot.h"
+#include "device/AnswerWindow.h"
 #include "device/InputPortSet.h"
 #include "device/LiveMessageListener.h"
 #include "device/LumManagerListener.h"
@@ -106,7 +107,9 @@ public:
 
     // The link.
 
-    /** The search at start-up: every output is probed; when none answers, event 7. */
+    /** The search at start-up: every output is probed; when none answers, event 7.
+        The inputs are open only while a probe waits for its answer: an open input holds
+        its device, and other programs could not open it for the whole search. */
     void startScan();
 
     /** A later search of these outputs (every output when empty), after the link
@@ -196,6 +199,8 @@ private:
 
     void startSearch (const juce::StringArray& outputNames, bool reportFailure);
     void probeOutput (const juce::MidiDeviceInfo& device);
+    void listenForAnswers();
+    void endAnswerWindow();
     void closeProbeOutput();
     juce::uint32 now() const;
     std::shared_ptr<MidiOutputPort> currentDeviceOutput() const;
@@ -225,7 +230,9 @@ private:
     std::vector<LiveMessageListener*> liveListeners;
     std::function<juce::uint32()> millisecondClock;
 
+    bool listening = false;   // inside a probe's answer window: the inputs are open
     InputPortSet inputs;
+    AnswerWindow answerWindow { [this] { endAnswerWindow(); } };
     ForwardReceiverSlot forwardReceiver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumManager49)

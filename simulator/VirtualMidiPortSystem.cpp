@@ -270,6 +270,12 @@ void VirtualMidiPortSystem::Source::detach (const std::shared_ptr<VirtualConnect
     erase (connections, connection);
 }
 
+bool VirtualMidiPortSystem::Source::isOpened() const
+{
+    const std::lock_guard<std::recursive_mutex> lock (state->callbackLock);
+    return ! connections.empty();
+}
+
 //==============================================================================
 VirtualMidiPortSystem::Sink::Sink (juce::String n, juce::String id, std::function<void (const juce::MidiMessage&)> r)
     : name (std::move (n)), identifier (std::move (id)), receiver (std::move (r))
@@ -329,6 +335,20 @@ void VirtualMidiPortSystem::holdSourceElsewhere (const juce::String& name, bool 
     for (auto& source : sources)
         if (source->getName() == name)
             source->setHeldElsewhere (held);
+}
+
+bool VirtualMidiPortSystem::isSourceOpenHere (const juce::String& name)
+{
+    std::vector<std::shared_ptr<Source>> listed;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        listed = sources;
+    }
+
+    // Asked outside the list's lock: a delivery holds the callback lock and may list ports.
+    return std::any_of (listed.begin(), listed.end(), [&name] (const auto& source) {
+        return source->getName() == name && source->isOpened();
+    });
 }
 
 void VirtualMidiPortSystem::removeSink (const std::shared_ptr<Sink>& sink)

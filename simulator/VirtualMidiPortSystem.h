@@ -36,6 +36,10 @@ public:
 
     /** Another program holds (or lets go of) the device of the source of this name. */
     void holdSourceElsewhere (const juce::String& name, bool held);
+
+    /** Whether this program holds the device of the source of this name open: another
+        program opening it now would be told the device is busy, as the kernel does. */
+    bool isSourceOpenHere (const juce::String& name);
     void removeSink (const std::shared_ptr<Sink>& sink);
 
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override;
@@ -112,6 +116,8 @@ public:
     /** Another program holds the device: opening it fails. */
     void setHeldElsewhere (bool held)                    { heldElsewhere = held; }
     bool isHeldElsewhere() const noexcept                { return heldElsewhere.load(); }
+
+    bool isOpened() const;
 
     /** A USB device keeps what it sends while no program reads it, and hands the last few
         messages over once one does. */

@@ -1,4 +1,5 @@
 #include "device/LumManager49.h"
+#include "device/KeyboardProbe.h"
 #include "simulator/VirtualStudio.h"
 #include "tests/support/TestSupport.h"
 
@@ -279,4 +280,38 @@ TEST_F (Search, ConnectPortsMatchesTheOutputNameExactly)
     manager.releaseDeviceOutput();
     EXPECT_FALSE (manager.hasDeviceOutput());
     EXPECT_FALSE (manager.requestMidiChannel());
+}
+
+TEST_F (Search, HoldsTheInputsOnlyWhileAProbeWaitsForItsAnswer)
+{
+    // An open input holds its device: while it is open, other programs are told it is busy.
+    VirtualStudio studio;
+    auto& ports = studio.getPorts();
+    const juce::String keyboard = SimulatedKeyboard::defaultPortName;
+    const auto heldHere = [&] (const juce::String& name) { return ports.isSourceOpenHere (name); };
+    const auto noneHeld = [&] {
+        const auto inputs = ports.getInputDevices();
+        return std::none_of (inputs.begin(), inputs.end(), [&] (const auto& d) { return heldHere (d.name); });
+    };
+
+    LumManager49 manager (ports);
+    attach (manager);
+    const auto start = clock.now.load();
+    manager.startScan();   // the first output is not the keyboard's
+    EXPECT_TRUE (heldHere (keyboard));
+
+    EXPECT_TRUE (pumpUntil (noneHeld, 2000));   // its answer window has closed
+    EXPECT_TRUE (manager.isSearching());
+    EXPECT_FALSE (manager.isConnected());
+
+    tickAt (manager, 2000, start);   // the keyboard's output: it answers inside the window
+    ASSERT_TRUE (listener.waitFor (ManagerEvent::KeyboardConnected));
+    pumpFor (KeyboardProbe::answerWaitMs + 200);
+    EXPECT_TRUE (heldHere (keyboard));   // linked: its input stays open
+
+    tickAt (manager, 4000, start);
+    EXPECT_FALSE (manager.isSearching());
+    for (const auto& device : ports.getInputDevices())
+        EXPECT_EQ (heldHere (device.name), device.name == keyboard) << device.name;
+    EXPECT_TRUE (ports.getViolations().empty());
 }
