@@ -1,12 +1,14 @@
 // konsolion-bench: wall-clock medians of the device link's paced transfers against
 // their floors, all measured in one run on the simulated keyboard.
-//     konsolion-bench [runs] [live]     (live: only the touch and live-edit measurements)
+//     konsolion-bench [runs] [live]      (live: only the touch and live-edit measurements)
+//     konsolion-bench [runs] realstack   (over the system's MIDI ports, in the real-stack guest)
 
 #include "bench/BenchSupport.h"
 #include "bench/DeviceBenchmarks.h"
 #include "bench/HotPlugBenchmarks.h"
 #include "bench/KeyboardCheckBenchmarks.h"
 #include "bench/LiveBenchmarks.h"
+#include "bench/RealStackBenchmarks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,6 +30,12 @@ int main (int argc, char** argv)
     {
         benchmarkTouchToPick (runs);
         benchmarkLiveEdit (runs);
+        return 0;
+    }
+
+    if (argc > 2 && juce::String (argv[2]) == "realstack")
+    {
+        benchmarkRealStack (runs);
         return 0;
     }
 

@@ -92,22 +92,22 @@ def close_through_close_button(window, process):
     return process.returncode
 
 
-class Simulator:
-    def __init__(self, executable, monitor=False, options=()):
-        self.folder = tempfile.mkdtemp(prefix="konsolion-e2e-")
-        self.state_file = os.path.join(self.folder, "state.txt")
-        args = [executable, "--state-file", self.state_file, *options]
-        if not monitor:
-            args.append("--no-monitor")
+class EditorWindow:
+    """A program that shows the editor's window (konsolion-sim, or Konsolion itself), started
+    with these arguments and driven with xdotool once its windows have settled."""
+
+    def __init__(self, args, folder, other_windows=(), env=None, start_timeout=20):
+        self.folder = folder
+        self.name = os.path.basename(args[0])
         self.stderr_path = os.path.join(self.folder, "stderr.txt")
         with open(self.stderr_path, "w") as stderr:
-            self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=stderr)
-        self.window = wait_for(lambda: viewable_window(WINDOW_TITLE), 20, "the editor's window")
+            self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=stderr, env=env)
+        self.window = wait_for(lambda: viewable_window(WINDOW_TITLE), start_timeout, "the editor's window")
         # The window is mapped where the window manager first puts it and then centred, and the
         # monitor window opens beside it: a click before both have settled lands elsewhere
         # (seen in the slow sanitizer builds).
-        if monitor:
-            wait_for(lambda: viewable_window(MONITOR_TITLE), 20, "the monitor window")
+        for title in other_windows:
+            wait_for(lambda: viewable_window(title), start_timeout, f"the window titled {title!r}")
         self._wait_until_settled()
 
     def _wait_until_settled(self, quiet=0.5, timeout=10):
@@ -144,31 +144,6 @@ class Simulator:
 
     def wait_for(self, predicate, timeout, what):
         return wait_for(predicate, timeout, what, wake=lambda: wake(self.window))
-
-    def state(self):
-        try:
-            with open(self.state_file, encoding="utf-8") as f:
-                return dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
-        except FileNotFoundError:
-            return {}
-
-    def field(self, name):
-        return self.state().get("field." + name)
-
-    def wait_field(self, name, expected, timeout=10):
-        self.wait_for(lambda: self.field(name) == expected, timeout,
-                 f"field {name} to read {expected!r} (it reads {self.field(name)!r})")
-
-    def choose_next(self, combo, field, expected):
-        """The next item of a box, as a user picks it: the box takes the keyboard focus and
-        opens its list; the list is closed and the box's own Down key moves on (keys inside
-        the list race its highlighting of the row under the pointer)."""
-        self.click(combo)
-        self.wait_window("menu")
-        self.key("Escape")
-        self.wait_window_gone("menu")
-        self.key("Down")
-        self.wait_field(field, expected)
 
     def key(self, *keys):
         xdotool("key", "--clearmodifiers", *keys)
@@ -219,4 +194,41 @@ class Simulator:
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
             text = f.read()
         if text:
-            print("konsolion-sim printed:\n" + text, file=sys.stderr)
+            print(f"{self.name} printed:\n" + text, file=sys.stderr)
+
+
+class Simulator(EditorWindow):
+    """konsolion-sim, whose state file tells what the editor shows and the keyboard holds."""
+
+    def __init__(self, executable, monitor=False, options=()):
+        folder = tempfile.mkdtemp(prefix="konsolion-e2e-")
+        self.state_file = os.path.join(folder, "state.txt")
+        args = [executable, "--state-file", self.state_file, *options]
+        if not monitor:
+            args.append("--no-monitor")
+        super().__init__(args, folder, [MONITOR_TITLE] if monitor else [])
+
+    def state(self):
+        try:
+            with open(self.state_file, encoding="utf-8") as f:
+                return dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+        except FileNotFoundError:
+            return {}
+
+    def field(self, name):
+        return self.state().get("field." + name)
+
+    def wait_field(self, name, expected, timeout=10):
+        self.wait_for(lambda: self.field(name) == expected, timeout,
+                 f"field {name} to read {expected!r} (it reads {self.field(name)!r})")
+
+    def choose_next(self, combo, field, expected):
+        """The next item of a box, as a user picks it: the box takes the keyboard focus and
+        opens its list; the list is closed and the box's own Down key moves on (keys inside
+        the list race its highlighting of the row under the pointer)."""
+        self.click(combo)
+        self.wait_window("menu")
+        self.key("Escape")
+        self.wait_window_gone("menu")
+        self.key("Down")
+        self.wait_field(field, expected)
