@@ -152,18 +152,18 @@ class EditorWindow:
     def type_text(self, text):
         xdotool("type", "--delay", 5, text)
 
-    def choose_file(self, chooser_title, path):
+    def choose_file(self, chooser_title, path, timeout=10):
         """Types a path into JUCE's own file chooser and confirms it."""
-        chooser = self.wait_window(chooser_title)
+        chooser = self.wait_window(chooser_title, timeout)
         self.click_in(chooser, CHOOSER_FILE_NAME)
         self.key("ctrl+a")
         self.type_text(path)
         self.key("Return")   # the chooser goes to the folder and keeps the name
         self.key("Return")   # and confirms
 
-    def answer_box(self, title, key="Return"):
+    def answer_box(self, title, key="Return", timeout=10):
         """Waits for a message box and answers it with its default button."""
-        box = self.wait_window(title)
+        box = self.wait_window(title, timeout)
         xdotool("windowactivate", "--sync", box)
         self.key(key)
         self.wait_window_gone(title)

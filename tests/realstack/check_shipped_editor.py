@@ -106,7 +106,7 @@ def main():
 
         saved = os.path.join(work, "shown.vr49")
         editor.key("ctrl+s")
-        editor.choose_file("Please select the settings file where to save...", saved)
+        editor.choose_file("Please select the settings file where to save...", saved, timeout=GUEST)
         editor.wait_for(lambda: os.path.exists(saved), GUEST, "the saved file")
         check(cli_status("diff", changed, saved) == 0, "what the editor shows (saved) is what the keyboard holds")
 
@@ -137,13 +137,16 @@ def main():
             f.write(bytes((i * 11) & 0xFF for i in range(4096)))
         before = len(log_lines())
         editor.click(FIRMWARE_BUTTON)
-        editor.answer_box("Enter Firmware Upgrade Mode")
-        editor.choose_file("Please select the firmware file to burn...", image)
-        editor.answer_box("Firmware Update Result", key="Return")
+        editor.wait_window("Enter Firmware Upgrade Mode", timeout=GUEST)   # once the configuration is kept
+        # What the box asks: the keyboard plugged in again with its keys held, as its bootloader.
+        tell_keyboard("update-mode")
+        editor.wait_for(lambda: mark_index("plugged in as USB A", before) is not None, 20, "the bootloader on the bus")
+        editor.answer_box("Enter Firmware Upgrade Mode")   # "OK"
+        editor.choose_file("Please select the firmware file to burn...", image, timeout=GUEST)
+        editor.answer_box("Firmware Update Result", timeout=GUEST)
         editor.wait_window("Configuration After the Update", timeout=GUEST)
         back = mark_index("plugged in as Vantor 49", before)
-        check(mark_index("plugged in as USB A", before) is not None and back is not None,
-              "the keyboard went out and in as its bootloader and came back")
+        check(back is not None, "the keyboard went out and in as its bootloader and came back")
         editor.answer_box("Configuration After the Update", key="Return")   # "Restore My Configuration"
         restored = lambda: [f for f in frames_since(back) if not of_the_read(f)]
         editor.wait_for(lambda: len(restored()) >= len(plan), GUEST, "the kept configuration sent back")
