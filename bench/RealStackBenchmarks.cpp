@@ -52,9 +52,9 @@ namespace
         for (int run = 0; run < runs; ++run)
         {
             bool holds = false;
-            reads.push_back (millisecondsOf ([&] { model = session.read ({}).model; }));
+            reads.push_back (millisecondsOf ([&] { model = session.read ([] (double) {}).model; }));
             sends.push_back (millisecondsOf ([&] { figures.frames = session.getManager().sendModel (model).framesSent; }));
-            verified.push_back (millisecondsOf ([&] { holds = session.sendAndVerify (model, {}).keyboardHoldsWhatWasSent(); }));
+            verified.push_back (millisecondsOf ([&] { holds = session.sendAndVerify (model, [] (double) {}).keyboardHoldsWhatWasSent(); }));
 
             if (! holds)
                 std::printf ("verified send: the keyboard did not hold what was sent\n");

@@ -110,8 +110,14 @@ int main (int argc, char* argv[])
     if (options.logPath.isNotEmpty() && ! log.isOpen())
         return failWith (4, "cannot write the log " + options.logPath);
 
+    FrameLog sentLog (options.sentLogPath);
+
+    if (options.sentLogPath.isNotEmpty() && ! sentLog.isOpen())
+        return failWith (4, "cannot write the log " + options.sentLogPath);
+
     UsbGadget gadget (options.gadgetDirectory, options.controller);
     RawMidiBridge bridge (ports, keyboard, gadget, options.rawMidiDevice, log);
+    bridge.setSentLog (&sentLog);
     const auto saveState = [&] {
         if (options.stateFile != juce::File())
             if (const auto saved = saveKeyboardState (keyboard, options.stateFile); saved.failed())

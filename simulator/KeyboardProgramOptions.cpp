@@ -119,6 +119,8 @@ namespace
               [] (O& o, const juce::String& v) { o.controller = v; } },
             { "--log", "FILE", "every frame received, one a line in hex; '# ' lines say what the cable did",
               [] (O& o, const juce::String& v) { o.logPath = v; } },
+            { "--sent-log", "FILE", "every message sent to the host, one a line in hex",
+              [] (O& o, const juce::String& v) { o.sentLogPath = v; } },
             { "--state-file", "FILE", "what the keyboard holds, read at the start and written at the end (.vr49)",
               [] (O& o, const juce::String& v) { o.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
             { "--commands", "FIFO", "a FIFO it reads commands from, one a line ('help' lists them on its log)",

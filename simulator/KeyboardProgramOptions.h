@@ -11,6 +11,7 @@ struct KeyboardProgramOptions
     juce::File gadgetDirectory;
     juce::String controller;          // the USB device controller; empty: the one the gadget is on
     juce::String logPath;             // every frame received, one a line
+    juce::String sentLogPath;         // every message sent to the host, one a line
     juce::File stateFile;             // what the keyboard holds, between runs
     juce::String commandFifo;         // commands, one a line (KeyboardCommands)
     SimulatedKeyboard::Faults faults;

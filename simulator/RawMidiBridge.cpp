@@ -262,6 +262,11 @@ void RawMidiBridge::handleIncomingPortMessage (const juce::String&, const juce::
 {
     const std::lock_guard<std::mutex> lock (cableMutex);
 
-    if (cable != nullptr && ! cable->write (message.getRawData(), (size_t) message.getRawDataSize(), writeWaitMs))
+    if (cable == nullptr)
+        return;
+
+    if (! cable->write (message.getRawData(), (size_t) message.getRawDataSize(), writeWaitMs))
         log.note ("could not send " + FrameLog::hexOf (message) + " to the host");
+    else if (sentLog != nullptr)
+        sentLog->frame (message);
 }

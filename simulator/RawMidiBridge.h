@@ -33,6 +33,9 @@ public:
     void start();
     void stop();
 
+    /** Where every message sent to the host is written too (none when null). Set before start(). */
+    void setSentLog (FrameLog* sent) noexcept   { sentLog = sent; }
+
     /** True once the gadget shows the keyboard as it is now (plugged in with its
         cable open, or pulled out). */
     bool isMirrored() const;
@@ -68,6 +71,7 @@ private:
     UsbGadget& gadget;
     const juce::String rawMidiDevice;
     FrameLog& log;
+    FrameLog* sentLog = nullptr;
     MidiByteStreamParser parser;
 
     std::mutex cableMutex;

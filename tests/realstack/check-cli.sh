@@ -64,6 +64,26 @@ expect "the new Cutoff number crossed the cable" grep -q -x "$cutoff_number_21" 
 expect "the new maximum of item 2 crossed the cable" grep -q -x "$item2_maximum_100" "$work/restore.frames"
 expect "the keyboard lost no frame" bash -c "! grep -q 'lost' '$frames'"
 
+echo "--- another client on the keyboard's port: ALSA's aseqdump records what the keyboard sends"
+touch "$sent"
+address=$(aseqdump -l | awk '/ Vantor 49 MIDI 1$/ { print $1 }')
+stdbuf -oL aseqdump -p "$address" > "$work/aseqdump.out" 2>&1 &
+dumper=$!
+expect "aseqdump is subscribed to the keyboard's port" wait_for 50 grep -q "Waiting for data" "$work/aseqdump.out"
+sent_before=$(($(wc -l < "$sent") + 1))
+run_timed "restore (aseqdump beside)" "$cli" restore "$work/changed.vr49"
+expect "a restore with another program on the port exits 0" [ "$status" = 0 ]
+sleep 0.5   # the last answer on its way to aseqdump
+kill -INT "$dumper"; wait "$dumper" 2>/dev/null
+# aseqdump: " 24:0   System exclusive           F0 00 6D ... F7". Its own port is an output the
+# search asks too (every output hears the identity request): only what came from the keyboard counts.
+awk -v from="$address" '$1 == from && /System exclusive/ { sub(/.*System exclusive */, ""); print toupper($0) }' \
+    "$work/aseqdump.out" > "$work/aseqdump.frames"
+tail -n +"$sent_before" "$sent" | grep -v '^#' > "$work/sent.frames" || true
+expect "aseqdump saw every answer the keyboard sent ($(wc -l < "$work/sent.frames")), byte for byte and in order" \
+    cmp -s "$work/sent.frames" "$work/aseqdump.frames"
+cmp -s "$work/sent.frames" "$work/aseqdump.frames" || diff "$work/sent.frames" "$work/aseqdump.frames" | head -n 6
+
 echo "--- verify after the restore"
 run_timed "verify (holds)" "$cli" verify "$work/changed.vr49"
 show "verify (holds).out"

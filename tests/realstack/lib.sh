@@ -7,6 +7,7 @@ cli=$release/konsolion-cli_artefacts/Release/konsolion-cli
 keyboard_program=$release/konsolion-keyboard_artefacts/Release/konsolion-keyboard
 out=${KONSOLION_REALSTACK_OUT:?run this inside scripts/realstack/run}
 frames=$out/keyboard-frames.log
+sent=$out/keyboard-sent.log   # every message the keyboard sent to the host
 commands=/tmp/keyboard-commands
 work=$(mktemp -d)
 failures=0
@@ -38,7 +39,7 @@ log_says() { grep -q "^# $1\$" "$frames"; }
 # until the host has its port.
 start_keyboard() {
     "$keyboard_program" --gadget "$KONSOLION_GADGET" --device "$KONSOLION_GADGET_RAWMIDI" \
-        --log "$frames" --commands "$commands" --state-file "$work/keyboard-state.vr49" \
+        --log "$frames" --sent-log "$sent" --commands "$commands" --state-file "$work/keyboard-state.vr49" \
         --firmware-out "$work/keyboard-firmware.bin" "$@" \
         2> "$out/keyboard-program.log" &
     keyboard_pid=$!
