@@ -1,10 +1,8 @@
 #include "app/WineRepaintPump.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "device/RunningUnderWine.h"
 
-#if JUCE_WINDOWS
- #include <windows.h>
-#endif
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
@@ -17,16 +15,6 @@ namespace
                     peer->performAnyPendingRepaintsNow();
         }
     };
-}
-
-bool isRunningUnderWine()
-{
-   #if JUCE_WINDOWS
-    const auto ntdll = GetModuleHandleW (L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
-   #else
-    return false;
-   #endif
 }
 
 std::unique_ptr<juce::Timer> startRepaintPumpUnderWine()

@@ -9,6 +9,3 @@
     IDXGIOutput::WaitForVBlank. The timer this returns does at 60 Hz what the blank would
     have done. Nothing anywhere else (a real Windows, Linux). */
 std::unique_ptr<juce::Timer> startRepaintPumpUnderWine();
-
-/** Whether this program runs under Wine (whose ntdll exports wine_get_version). */
-bool isRunningUnderWine();

@@ -1,6 +1,7 @@
 // konsolion-cli: back up, restore, verify, compare and flash the keyboard from a terminal.
 
 #include "cli/CliCommands.h"
+#include "cli/CommandEnd.h"
 #include "cli/InterruptCatcher.h"
 
 #include <juce_events/juce_events.h>
@@ -18,8 +19,12 @@ int main (int argc, char* argv[])
         arguments.add (juce::String::fromUTF8 (argv[i]));
    #endif
 
-    // Timers and waits need JUCE's message loop on this thread; no window, no display.
-    const juce::ScopedJuceInitialiser_GUI juce;
-    catchInterrupt();
-    return runCommandLine (arguments);
+    int status = 0;
+    {
+        // Timers and waits need JUCE's message loop on this thread; no window, no display.
+        const juce::ScopedJuceInitialiser_GUI juce;
+        catchInterrupt();
+        status = runCommandLine (arguments);
+    }
+    return endCommand (status);
 }

@@ -57,7 +57,7 @@ ln -s /proc/self/fd/2 /newroot/dev/stderr
 mount -t tmpfs -o mode=1777 tmpfs /newroot/tmp
 # A checkout or build tree under the host's /tmp (a CI clone may be there) stays visible
 # through the guest's own /tmp, read-only as the rest of the host.
-for dir in "$REALSTACK_SOURCE" "$REALSTACK_BUILD" "$REALSTACK_CWD"; do
+for dir in "$REALSTACK_SOURCE" "$REALSTACK_BUILD" "$REALSTACK_CWD" "$REALSTACK_WINDOWS_BUILD"; do
     case "$dir" in
         /tmp/?*) [ -d "/newroot$dir" ] || { mkdir -p "/newroot$dir" && mount --bind "/lower$dir" "/newroot$dir"; } ;;
     esac
@@ -126,6 +126,7 @@ chroot /newroot /usr/bin/env -i HOME=/root USER=root LOGNAME=root TERM=dumb LANG
     KONSOLION_REALSTACK_OUT=/run/realstack/artifacts \
     KONSOLION_GADGET=/sys/kernel/config/usb_gadget/vantor49 KONSOLION_GADGET_RAWMIDI=hw:Gadget,0 \
     KONSOLION_SECOND_GADGET="$([ "$REALSTACK_SECOND_DEVICE" = 1 ] && echo /sys/kernel/config/usb_gadget/other)" \
+    KONSOLION_WINDOWS_BUILD="$REALSTACK_WINDOWS_BUILD" WINEPREFIX="$REALSTACK_WINEPREFIX" \
     /bin/bash -c 'cd "$0" 2>/dev/null || cd /; . /run/realstack/command' "$REALSTACK_CWD" \
     > /out/output 2>&1 < /dev/null
 echo $? > /out/status
