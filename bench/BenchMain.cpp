@@ -9,6 +9,7 @@
 #include "bench/KeyboardCheckBenchmarks.h"
 #include "bench/LiveBenchmarks.h"
 #include "bench/RealStackBenchmarks.h"
+#include "cli/CommandEnd.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,34 +22,42 @@ void printResult (const juce::String& name, int runs, double medianMs, double fl
     std::fflush (stdout);
 }
 
+namespace
+{
+    void runBenchmarks (int argc, char** argv)
+    {
+        const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 7;
+
+        if (argc > 2 && juce::String (argv[2]) == "live")
+        {
+            benchmarkTouchToPick (runs);
+            benchmarkLiveEdit (runs);
+            return;
+        }
+
+        if (argc > 2 && juce::String (argv[2]) == "realstack")
+        {
+            benchmarkRealStack (runs);
+            return;
+        }
+
+        benchmarkPause (runs);
+        benchmarkSendAll (runs);
+        benchmarkConfigurationRead (runs);
+        benchmarkFirmwareTransfer (std::max (1, runs / 2));
+        benchmarkPortPoll (runs);
+        benchmarkPlugInToReadPanel (runs);
+        benchmarkBackupAndRestore (runs);
+        benchmarkVerifiedSend (runs);
+        benchmarkFlashFlow (std::max (1, runs / 2));
+        benchmarkTouchToPick (runs);
+        benchmarkLiveEdit (runs);
+    }
+}
+
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 7;
-
-    if (argc > 2 && juce::String (argv[2]) == "live")
-    {
-        benchmarkTouchToPick (runs);
-        benchmarkLiveEdit (runs);
-        return 0;
-    }
-
-    if (argc > 2 && juce::String (argv[2]) == "realstack")
-    {
-        benchmarkRealStack (runs);
-        return 0;
-    }
-
-    benchmarkPause (runs);
-    benchmarkSendAll (runs);
-    benchmarkConfigurationRead (runs);
-    benchmarkFirmwareTransfer (std::max (1, runs / 2));
-    benchmarkPortPoll (runs);
-    benchmarkPlugInToReadPanel (runs);
-    benchmarkBackupAndRestore (runs);
-    benchmarkVerifiedSend (runs);
-    benchmarkFlashFlow (std::max (1, runs / 2));
-    benchmarkTouchToPick (runs);
-    benchmarkLiveEdit (runs);
-    return 0;
+    runBenchmarks (argc, argv);
+    return endCommand (0);   // under Wine, its ALSA driver's crash at exit would be the status
 }

@@ -4,6 +4,8 @@
 #include "bench/DeviceBenchmarks.h"
 #include "cli/KeyboardSession.h"
 #include "firmware/FirmwareBurner.h"
+#include "device/BootloaderPortName.h"
+#include "device/RunningUnderWine.h"
 #include "firmware/UpdatePort.h"
 
 #include <cstdio>
@@ -26,14 +28,10 @@ namespace
         return juce::SystemStats::getEnvironmentVariable ("KONSOLION_KEYBOARD_COMMANDS", {});
     }
 
-    bool portListed (MidiPortSystem& ports, const juce::String& name)
+    bool bootloaderListed (MidiPortSystem& ports)
     {
-        return ports.getOutputNames().contains (name) && ports.inputIdentifierOf (name).isNotEmpty();
-    }
-
-    bool waitForPort (MidiPortSystem& ports, const juce::String& name, bool listed)
-    {
-        return KeyboardSession::waitUntil ([&] { return portListed (ports, name) == listed; }, 15000);
+        const auto outputs = ports.getOutputNames();
+        return std::any_of (outputs.begin(), outputs.end(), [] (const auto& name) { return isUpdatePortName (name); });
     }
 
     /** Read, send-all and verified send, `runs` times each, on one link. */
@@ -113,11 +111,16 @@ namespace
         KeyboardSession session (options);
         std::ofstream (keyboardCommandPipe().toStdString()) << "update-mode\n";
 
-        if (! waitForPort (session.getPorts(), "USB A MIDI 1", true))
+        // Under Wine a program sees only the devices there were when it started.
+        if (! KeyboardSession::waitUntil ([&] { return bootloaderListed (session.getPorts()); }, 15000))
+        {
+            std::printf ("firmware: the bootloader did not appear to this program\n");
             return -1.0;
+        }
 
         const auto ms = transferImage (session, image);
-        waitForPort (session.getPorts(), "Vantor 49 MIDI 1", true);
+        KeyboardSession::waitUntil ([&] { return ! bootloaderListed (session.getPorts()); }, 15000);
+        KeyboardSession::waitUntil ([&] { return session.connect() == std::nullopt; }, 15000);
         return ms;
     }
 
@@ -136,7 +139,8 @@ namespace
         printResult (where + "configuration read", runs, f.readMs, readFloorMs, readFloorText);
         printResult (where + "send-all (" + juce::String (f.frames) + " frames)", runs, f.sendAllMs, 2.0 * f.frames, framesText);
         printResult (where + "verified send", runs, f.verifiedMs, 2.0 * f.frames + readFloorMs, framesText + " + the read");
-        printResult (where + "firmware 64 KiB", 1, f.firmwareMs, firmwareTransferFloorMs (imageBytes, 0.0),
+        if (f.firmwareMs >= 0)
+            printResult (where + "firmware 64 KiB", 1, f.firmwareMs, firmwareTransferFloorMs (imageBytes, 0.0),
                      "start + blocks x max(2 ms, the block's intake)");
     }
 }
@@ -167,14 +171,24 @@ void benchmarkRealStack (int runs)
         inProcess = measureTransfers (session, runs).value_or (LinkFigures {});
     }
 
-    real.firmwareMs = transferOverTheCable (image);
+    // Under Wine a program sees no device plugged in after it started: not the bootloader.
+    real.firmwareMs = -1.0;
+
+    if (isRunningUnderWine())
+        std::printf ("firmware over the cable: not measured under Wine (the bootloader would not be seen)\n");
+    else
+        real.firmwareMs = transferOverTheCable (image);
+
     inProcess.firmwareMs = transferInProcess (image);
     image.deleteFile();
 
     printFigures ("real stack: ", runs, real);
     printFigures ("in-process: ", runs, inProcess);
+
+
     printResult ("real stack / in-process: read", runs, real.readMs, inProcess.readMs, "the in-process read");
     printResult ("real stack / in-process: send-all", runs, real.sendAllMs, inProcess.sendAllMs, "the in-process send");
     printResult ("real stack / in-process: verified", runs, real.verifiedMs, inProcess.verifiedMs, "the in-process send");
-    printResult ("real stack / in-process: firmware", 1, real.firmwareMs, inProcess.firmwareMs, "the in-process transfer");
+    if (real.firmwareMs >= 0)
+        printResult ("real stack / in-process: firmware", 1, real.firmwareMs, inProcess.firmwareMs, "the in-process transfer");
 }

@@ -19,12 +19,8 @@ int main (int argc, char* argv[])
         arguments.add (juce::String::fromUTF8 (argv[i]));
    #endif
 
-    int status = 0;
-    {
-        // Timers and waits need JUCE's message loop on this thread; no window, no display.
-        const juce::ScopedJuceInitialiser_GUI juce;
-        catchInterrupt();
-        status = runCommandLine (arguments);
-    }
-    return endCommand (status);
+    // Timers and waits need JUCE's message loop on this thread; no window, no display.
+    const juce::ScopedJuceInitialiser_GUI juce;
+    catchInterrupt();
+    return endCommand (runCommandLine (arguments));
 }

@@ -52,7 +52,16 @@ juce_add_console_app(konsolion-cli PRODUCT_NAME "konsolion-cli")
 target_sources(konsolion-cli PRIVATE cli/CliMain.cpp)
 target_link_libraries(konsolion-cli PRIVATE konsolion_cli_commands)
 
-# The rest (tools, benchmarks, the real-stack keyboard, the end-to-end checks) runs on Linux.
+# Benchmarks: wall-clock medians against floors measured in the same run (on Windows too, for
+# the real-stack transfers under Wine).
+juce_add_console_app(konsolion-bench PRODUCT_NAME "konsolion-bench")
+set(KONSOLION_BENCH_SOURCES bench/BenchMain.cpp bench/DeviceBenchmarks.cpp bench/HotPlugBenchmarks.cpp
+    bench/KeyboardCheckBenchmarks.cpp bench/LiveBenchmarks.cpp bench/RealStackBenchmarks.cpp)
+target_sources(konsolion-bench PRIVATE ${KONSOLION_BENCH_SOURCES})
+set_source_files_properties(${KONSOLION_BENCH_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+target_link_libraries(konsolion-bench PRIVATE konsolion_ui konsolion_simulator konsolion_cli_commands)
+
+# The rest (tools, the real-stack keyboard, the end-to-end checks) runs on Linux.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
 endif()
@@ -65,14 +74,6 @@ target_sources(konsolion-artwork PRIVATE
 set_source_files_properties(resources/artwork/ArtworkGenerator.cpp resources/artwork/KeyboardArtwork.cpp
     PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
 target_link_libraries(konsolion-artwork PRIVATE konsolion_ui)
-
-# Benchmarks: wall-clock medians against floors measured in the same run.
-juce_add_console_app(konsolion-bench PRODUCT_NAME "konsolion-bench")
-set(KONSOLION_BENCH_SOURCES bench/BenchMain.cpp bench/DeviceBenchmarks.cpp bench/HotPlugBenchmarks.cpp
-    bench/KeyboardCheckBenchmarks.cpp bench/LiveBenchmarks.cpp bench/RealStackBenchmarks.cpp)
-target_sources(konsolion-bench PRIVATE ${KONSOLION_BENCH_SOURCES})
-set_source_files_properties(${KONSOLION_BENCH_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
-target_link_libraries(konsolion-bench PRIVATE konsolion_ui konsolion_simulator konsolion_cli_commands)
 
 # The chaos run: the editor against a misbehaving simulated keyboard, its invariants checked.
 juce_add_console_app(konsolion-chaos PRODUCT_NAME "konsolion-chaos")
