@@ -110,11 +110,14 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/konsolion-cli.bash-complet
     DEPENDS konsolion-cli)
 add_custom_target(konsolion-cli-completion ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/konsolion-cli.bash-completion)
 
-# End to end, in the display the test command provides.
+# End to end, in the display the test command provides; the ones that drive windows with keys
+# and clicks each in a display of their own, where no other test's window can take the focus
+# (ctest runs tests side by side).
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
+    set(KONSOLION_OWN_DISPLAY ${CMAKE_CURRENT_SOURCE_DIR}/scripts/with-display)
     add_test(NAME e2e.SimulatorInARealWindow
-        COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/test_simulator.py
+        COMMAND ${KONSOLION_OWN_DISPLAY} ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/test_simulator.py
                 $<TARGET_FILE:konsolion-sim> $<TARGET_FILE:konsolion-cli>)
     set_tests_properties(e2e.SimulatorInARealWindow PROPERTIES TIMEOUT 120)
     add_test(NAME e2e.CommandLineToolAgainstItsSimulatedKeyboard
@@ -131,7 +134,8 @@ if(Python3_FOUND)
     # JUCE's debug builds print their banner; the quiet start is the shipped build's.
     if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
         add_test(NAME e2e.ProductStartsQuietly
-            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/test_quiet_start.py $<TARGET_FILE:Konsolion>)
+            COMMAND ${KONSOLION_OWN_DISPLAY} ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/test_quiet_start.py
+                    $<TARGET_FILE:Konsolion>)
         set_tests_properties(e2e.ProductStartsQuietly PROPERTIES TIMEOUT 60)
     endif()
 endif()
