@@ -6,7 +6,8 @@
 # restored frame for frame, diffed, and flashed through the bootloader's own USB device
 # ("USB A - USB A MIDI 1" under Wine), then found and read again by the next command: Wine
 # reads ALSA's port list once, when a program starts, so the flash itself never sees the
-# keyboard come back (on Windows itself WinMM's list follows the cable).
+# keyboard come back (on Windows itself WinMM's list follows the cable). Then Konsolion.exe, driven
+# with xdotool: found and read, what it read sent with "Send to Keyboard" frame for frame, checked.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -85,6 +86,14 @@ expect "the keyboard comes back as 'Vantor 49 MIDI 1'" wait_for 100 host_has_por
 run_exe "backup.exe (after the flash)" "${cli[@]}" backup "$work/third.vr49"
 show "backup.exe (after the flash).err" | tail -n 3
 expect "the keyboard is found and read again after the flash" [ "$status" = 0 ]
+
+echo "--- Konsolion.exe, as a user drives it under Wine"
+run_exe "restore.exe (before the editor)" "${cli[@]}" restore "$work/changed.vr49"   # the update brought the factory's
+expect "the keyboard holds a configuration of its own again" [ "$status" = 0 ]
+run_exe "Konsolion.exe" python3 "$(dirname "$0")/check_shipped_editor.py" --wine "$windows/Konsolion.exe" "$cli_exe" \
+    "$keyboard_program" "$frames" "$commands" "$work" "$work/changed.vr49"
+show Konsolion.exe.out; show Konsolion.exe.err | tail -n 5
+expect "Konsolion.exe found and read the keyboard, sent what it read frame for frame and checked it" [ "$status" = 0 ]
 
 stop_keyboard
 expect "the bootloader put together the very image sent" cmp -s "$work/Vantor49_win.bin" "$work/keyboard-firmware.bin"

@@ -1,12 +1,18 @@
 """Konsolion itself, the program users run, over the real MIDI stack inside the virtual
 machine, driven with xdotool as a user would drive it and judged by what crossed the USB
 cable (the keyboard program's log of every frame it received) and by the files it saves:
-    check_shipped_editor.py KONSOLION CLI KEYBOARD_PROGRAM FRAMES_LOG COMMANDS_FIFO WORK CHANGED.vr49
+    check_shipped_editor.py [--wine] KONSOLION CLI KEYBOARD_PROGRAM FRAMES_LOG COMMANDS_FIFO WORK CHANGED.vr49
 The keyboard holds CHANGED.vr49 when it starts. The editor finds and reads it, saves what it
 shows (the same configuration), sends it ("Send to Keyboard", frame for frame as planned)
 and reads it back to check; the cable is pulled and plugged in again (found and read again);
 the firmware is updated through the bootloader's own USB device, and the configuration the
-editor kept is sent back."""
+editor kept is sent back.
+
+With --wine, KONSOLION is Konsolion.exe and CLI konsolion-cli.exe, run under Wine: found, read,
+and what it read sent ("Send to Keyboard": the frames planned for CHANGED.vr49, so the editor
+held what the keyboard holds) and checked. Wine reads the port list once, when a program
+starts, so the cable is not pulled there and no firmware is updated; nothing is saved either,
+as Windows' own file dialog did not take xdotool's typing under Wine."""
 
 import os
 import subprocess
@@ -19,7 +25,9 @@ from simdriver import EditorWindow, FIRMWARE_BUTTON, SEND_TO_KEYBOARD   # noqa: 
 IDENTITY_REQUEST = "F0 7E 7F 06 01 F7"
 REQUESTS_OF_A_READ = 12   # the read's requests of the items' parameters (command byte 01)
 
-konsolion, cli, keyboard_program, frames_log, commands, work, changed = sys.argv[1:8]
+under_wine = sys.argv[1] == "--wine"
+konsolion, cli, keyboard_program, frames_log, commands, work, changed = sys.argv[2:9] if under_wine else sys.argv[1:8]
+launcher = ["wine"] if under_wine else []
 failures = 0
 GUEST = 60   # seconds: the guest is emulated, several times slower than the host
 
@@ -89,7 +97,16 @@ def planned_frames(settings_file):
 
 
 def cli_status(*args):
-    return subprocess.run([cli, *args], capture_output=True, text=True).returncode
+    return subprocess.run([*launcher, cli, *args], capture_output=True, text=True).returncode
+
+
+def close_and_verify(editor):
+    editor.key("alt+F4")
+    editor.wait_for(lambda: editor.process.poll() is not None, GUEST, "Konsolion to quit")
+    status = editor.process.returncode
+    # Under Wine a program that used ALSA MIDI may end in the crash of Wine's driver (SIGSEGV).
+    check(status == 0 or (under_wine and status in (-11, 139)), f"Konsolion quits (exit code {status})")
+    check(cli_status("verify", changed) == 0, "the keyboard holds the user's configuration")
 
 
 def main():
@@ -98,20 +115,24 @@ def main():
     env = dict(os.environ, HOME=home)   # a user's first start: no settings of an earlier one
 
     start = len(log_lines())
-    editor = EditorWindow([konsolion], work, env=env, start_timeout=GUEST)
+    if under_wine:
+        env.pop("HOME")   # the Wine prefix's own user folder keeps the editor's settings
+    editor = EditorWindow([*launcher, konsolion], work, env=env, start_timeout=GUEST)
     try:
         editor.wait_for(lambda: read_since(start), GUEST, "the keyboard to be asked for its configuration")
         check(True, "Konsolion found the keyboard over ALSA and read its configuration")
         quiet()
 
-        saved = os.path.join(work, "shown.vr49")
-        editor.key("ctrl+s")
-        editor.choose_file("Please select the settings file where to save...", saved, timeout=GUEST)
-        editor.wait_for(lambda: os.path.exists(saved), GUEST, "the saved file")
-        check(cli_status("diff", changed, saved) == 0, "what the editor shows (saved) is what the keyboard holds")
+        shown = changed
+        if not under_wine:
+            shown = os.path.join(work, "shown.vr49")
+            editor.key("ctrl+s")
+            editor.choose_file("Please select the settings file where to save...", shown, timeout=GUEST)
+            editor.wait_for(lambda: os.path.exists(shown), GUEST, "the saved file")
+            check(cli_status("diff", changed, shown) == 0, "what the editor shows (saved) is what the keyboard holds")
 
         before = len(log_lines())
-        plan = planned_frames(saved)
+        plan = planned_frames(shown)
         editor.click(SEND_TO_KEYBOARD)
         sent = lambda: [f for f in frames_since(before) if not of_the_read(f)]
         editor.wait_for(lambda: len(sent()) >= len(plan), GUEST, f"the {len(plan)} frames of the send")
@@ -120,6 +141,10 @@ def main():
                         GUEST, "the read that checks the send")
         check(True, "and read the keyboard back to check it")
         quiet()
+
+        if under_wine:
+            close_and_verify(editor)
+            return 1 if failures else 0
 
         before = len(log_lines())
         tell_keyboard("unplug")
@@ -153,10 +178,7 @@ def main():
         check(restored() == plan, "after the update the configuration the editor kept was sent back, frame for frame")
         quiet()
 
-        editor.key("alt+F4")
-        editor.wait_for(lambda: editor.process.poll() is not None, GUEST, "Konsolion to quit")
-        check(editor.process.returncode == 0, f"Konsolion quits cleanly (exit code {editor.process.returncode})")
-        check(cli_status("verify", changed) == 0, "the keyboard holds the user's configuration after the update")
+        close_and_verify(editor)
     except BaseException as problem:
         check(False, f"Konsolion over the real stack: {problem}")
         editor.report_stderr()
