@@ -75,15 +75,6 @@ namespace
         return file;
     }
 
-    struct BurnThread : juce::Thread
-    {
-        BurnThread (FirmwareBurner& b, juce::String p) : juce::Thread ("firmware worker"), burner (b), path (std::move (p)) {}
-        void run() override   { succeeded = burner.burn (path); }
-        FirmwareBurner& burner;
-        juce::String path;
-        std::atomic<bool> succeeded { false };
-    };
-
     /** One transfer of the image to a bootloader the session's ports list; -1 when it failed. */
     double transferImage (KeyboardSession& session, const juce::File& image)
     {
@@ -94,7 +85,7 @@ namespace
         if (! attachUpdatePort (&burner, "USB A", manager))
             return -1.0;
 
-        BurnThread worker (burner, image.getFullPathName());
+        FirmwareBurnThread worker (burner, image.getFullPathName());
         const auto ms = millisecondsOf ([&] {
             worker.startThread();
             KeyboardSession::waitUntil ([&] { return ! worker.isThreadRunning(); }, 600000);

@@ -59,16 +59,6 @@ namespace
         return answer == "y" || answer == "Y" || answer == "yes";
     }
 
-    struct BurnThread : juce::Thread
-    {
-        BurnThread (FirmwareBurner& b, juce::String p) : juce::Thread ("firmware worker"), burner (b), path (std::move (p)) {}
-        void run() override   { succeeded = burner.burn (path); }
-
-        FirmwareBurner& burner;
-        const juce::String path;
-        std::atomic<bool> succeeded { false };
-    };
-
     constexpr juce::uint32 lookAtPortsEveryMs = 250;
     constexpr int updateModeWaitMs = 10000;      // the keyboard re-enumerating as its bootloader
 
@@ -109,7 +99,7 @@ namespace
             return result;
         }
 
-        BurnThread worker (burner, image.getFullPathName());
+        FirmwareBurnThread worker (burner, image.getFullPathName());
         worker.startThread();
         auto nextLookAtPorts = juce::Time::getMillisecondCounter();
 

@@ -45,3 +45,20 @@ private:
     std::atomic<bool> transferStarted { false };
     std::function<void (const juce::String&)> traceSink;
 };
+
+/** A burn of one image on a thread of its own, for a caller that keeps its message loop
+    turning meanwhile (the command line, the benchmarks). */
+class FirmwareBurnThread : public juce::Thread
+{
+public:
+    FirmwareBurnThread (FirmwareBurner& b, juce::String imagePath)
+        : juce::Thread ("firmware worker"), burner (b), path (std::move (imagePath)) {}
+
+    void run() override   { succeeded = burner.burn (path); }
+
+    std::atomic<bool> succeeded { false };
+
+private:
+    FirmwareBurner& burner;
+    const juce::String path;
+};
