@@ -3,6 +3,7 @@
 #include "cli/CliExitCode.h"
 #include "cli/PortNameMatch.h"
 #include "device/ForwardingPortSystem.h"
+#include "device/InputsNotOpened.h"
 #include "device/JuceMidiPortSystem.h"
 #include "documents/SettingsFile.h"
 #include "simulator/VirtualStudio.h"
@@ -126,9 +127,7 @@ namespace
         if (inputs.isEmpty())
             return {};
 
-        return juce::String ("; ") + (inputs.size() == 1 ? "the input \"" : "the inputs \"")
-               + inputs.joinIntoString ("\", \"") + "\" could not be opened: another program may hold "
-               + (inputs.size() == 1 ? "it" : "them") + " (close it and try again)";
+        return "; " + describeInputsNotOpened (inputs) + " (close it and try again)";
     }
 }
 

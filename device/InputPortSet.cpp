@@ -24,10 +24,11 @@ void InputPortSet::deleteAll()
     stopAndDelete (std::move (closing));
 }
 
-void InputPortSet::openAll (MidiPortSystem& ports, MidiPortReceiver& receiver)
+juce::StringArray InputPortSet::openAll (MidiPortSystem& ports, MidiPortReceiver& receiver)
 {
     waitForInputThreadToSettle();
     const auto devices = ports.getInputDevices();
+    juce::StringArray notOpened;
 
     for (int i = 0; i < devices.size(); ++i)
     {
@@ -35,11 +36,15 @@ void InputPortSet::openAll (MidiPortSystem& ports, MidiPortReceiver& receiver)
 
         if (input != nullptr)
             input->start();
+        else
+            notOpened.addIfNotAlreadyThere (devices[i].name);
 
         const juce::ScopedLock sl (lock);
         const auto position = std::min ((size_t) i, open.size());
         open.insert (open.begin() + (std::ptrdiff_t) position, std::move (input));
     }
+
+    return notOpened;
 }
 
 bool InputPortSet::openOne (MidiPortSystem& ports, const juce::String& identifier, MidiPortReceiver& receiver)

@@ -22,8 +22,9 @@ public:
         never from inside a delivery. For the owner's teardown. */
     void deleteAll();
 
-    /** Opens and starts every input the system lists, delivering to this receiver. */
-    void openAll (MidiPortSystem& ports, MidiPortReceiver& receiver);
+    /** Opens and starts every input the system lists, delivering to this receiver.
+        Answers the names of those that could not be opened (another program may hold them). */
+    juce::StringArray openAll (MidiPortSystem& ports, MidiPortReceiver& receiver);
 
     /** Opens and starts the input of this identifier; false when it cannot be opened. */
     bool openOne (MidiPortSystem& ports, const juce::String& identifier, MidiPortReceiver& receiver);

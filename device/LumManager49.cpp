@@ -286,6 +286,7 @@ void LumManager49::startSearch (const juce::StringArray& outputNames, bool repor
         connected = false;
         probeIndex = 0;
         passesLeft = 2;
+        inputsNotOpened.clear();
         searching = outputCount > 0;
         reportSearchFailure = reportFailure;
     }
@@ -421,12 +422,13 @@ void LumManager49::probeOutput (const juce::MidiDeviceInfo& device)
 
 void LumManager49::listenForAnswers()
 {
-    if (inputs.countOpen() == 0)
-        openInputs();
+    const auto notOpened = inputs.countOpen() == 0 ? inputs.openAll (ports, *this) : juce::StringArray();
 
     {
         const juce::ScopedLock sl (linkLock);
         listening = true;
+        inputsNotOpened.addArray (notOpened);
+        inputsNotOpened.removeDuplicates (false);
     }
 
     answerWindow.open (KeyboardProbe::answerWaitMs);
@@ -526,6 +528,12 @@ bool LumManager49::linkToKeyboard (const FoundKeyboard& keyboard)
 void LumManager49::openInputs()
 {
     inputs.openAll (ports, *this);
+}
+
+juce::StringArray LumManager49::getInputsNotOpenedInSearch() const
+{
+    const juce::ScopedLock sl (linkLock);
+    return inputsNotOpened;
 }
 
 void LumManager49::closeInputs()

@@ -121,6 +121,10 @@ public:
     bool isSearching() const;
     bool isStartupSearchRunning() const;
 
+    /** The inputs the latest search could not open: held by another program, they are
+        why a keyboard that is there may never have answered. */
+    juce::StringArray getInputsNotOpenedInSearch() const;
+
     /** True while the firmware update holds the link (its receiver sees every message). */
     bool isLinkBorrowed();
 
@@ -222,6 +226,7 @@ private:
     bool reportSearchFailure = false;
     juce::Array<juce::MidiDeviceInfo> searchedOutputs;   // taken when the search started
     juce::String probedOutputName;
+    juce::StringArray inputsNotOpened;   // by the latest search
     int outputCount = 0;
     int probeIndex = 0;
     int passesLeft = 2;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/InputsNotOpened.h"
 #include "device/ModelComparison.h"
 #include "editor/EditHistory.h"
 
@@ -11,6 +12,18 @@ namespace EditorTexts
     inline const juce::String keyboardProblemTitle ("Keyboard Problem");
     inline const juce::String notDetectedForSend ("The keyboard has not been detected, so it can't be set.");
     inline const juce::String notDetected ("The keyboard has not been detected. Please correct the problem and try again.");
+
+    /** The same after a search that could not open some inputs: it names them, since a
+        keyboard whose input another program holds cannot answer. */
+    inline juce::String notDetectedWithInputsNotOpened (const juce::StringArray& inputNames)
+    {
+        const auto note = describeInputsNotOpened (inputNames);
+
+        if (note.isEmpty())
+            return notDetected;
+
+        return notDetected + "\n\n" + note.substring (0, 1).toUpperCase() + note.substring (1) + ".";
+    }
 
     inline const juce::String loadTitle ("Please select the settings file you want to load...");
     inline const juce::String saveTitle ("Please select the settings file where to save...");

@@ -593,7 +593,8 @@ void KbdSettingComponentVR49::handleAsyncUpdate()
             bootloaderAppeared ({ bootloader, ports.outputIdentifierOf (bootloader) });
         else
             dialogs.showMessageBox (juce::MessageBoxIconType::InfoIcon, EditorTexts::keyboardProblemTitle,
-                                    EditorTexts::notDetected);
+                                    EditorTexts::notDetectedWithInputsNotOpened (
+                                        deviceManager.getInputsNotOpenedInSearch()));
     }
 
     if ((work & showNotDetected) != 0)

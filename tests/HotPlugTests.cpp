@@ -16,8 +16,13 @@ namespace
         /** A new panel, with the keyboard unplugged from the start and the search run to its end. */
         void startWithoutTheKeyboard()
         {
-            panel.reset();
             keyboard.vanish();
+            startAndSearchToTheEnd();
+        }
+
+        void startAndSearchToTheEnd()
+        {
+            panel.reset();
             clock.now = juce::Time::getMillisecondCounter();
             panel = std::make_unique<KbdSettingComponentVR49> (studio.getPorts(), dialogs);
             clock.attachTo (manager());
@@ -60,6 +65,30 @@ TEST_F (HotPlug, PluggedInAfterTheStartupSearchGaveMessageBItIsFoundAndReadWitho
     EXPECT_TRUE (pumpUntil ([this] { return firmwareText() == "1.05"; }));
     EXPECT_EQ (messageBoxes().size(), 1u);
     EXPECT_EQ (manager().getInputPortName(), SimulatedKeyboard::defaultPortName);
+}
+
+TEST_F (HotPlug, ASearchThatCouldNotOpenTheKeyboardsInputNamesItInMessageB)
+{
+    panel.reset();
+    keyboard.holdInputElsewhere (true);   // as WinMM refuses a port another program has open
+    startAndSearchToTheEnd();
+
+    EXPECT_FALSE (manager().isConnected());
+    EXPECT_EQ (manager().getInputsNotOpenedInSearch(), juce::StringArray (SimulatedKeyboard::defaultPortName));
+    ASSERT_EQ (messageBoxes(), (std::vector<juce::String> {
+                   "Keyboard Problem: " + EditorTexts::notDetected + "\n\nThe input \"" + SimulatedKeyboard::defaultPortName
+                   + "\" could not be opened: another program may hold it." }));
+
+    // Freed and plugged in again: found by the watcher's new search, which opened every input.
+    keyboard.holdInputElsewhere (false);
+    keyboard.vanish();
+    poll();
+    keyboard.reappear();
+    poll();
+    ASSERT_TRUE (pumpUntil ([this] { return manager().isConnected(); }));
+    EXPECT_TRUE (readAgain (0));
+    EXPECT_TRUE (manager().getInputsNotOpenedInSearch().isEmpty());
+    EXPECT_EQ (messageBoxes().size(), 1u);
 }
 
 TEST_F (HotPlug, AKeyboardThatAnswersOnlyALaterProbeAfterItsPlugInIsFoundThenAndNotProbedForever)

@@ -85,11 +85,38 @@ def wake(window):
 
 def close_through_close_button(window, process):
     """The window manager's close button asks the window to close, as alt+F4 does in openbox.
-    Answers the program's exit code."""
-    xdotool("windowactivate", "--sync", window)
-    xdotool("key", "--clearmodifiers", "alt+F4")
-    wait_for(lambda: process.poll() is not None, 20, "the program to quit", wake=lambda: wake(window))
-    return process.returncode
+    Answers the program's exit code.
+
+    Once in a CI run a program did not quit within 20 s of alt+F4 and nothing told why. A
+    press unanswered after 10 s is repeated once, with what the display showed at the time
+    on stderr; a program that still does not quit fails the test with its threads' stacks."""
+    for attempt in range(2):
+        xdotool("windowactivate", "--sync", window)
+        xdotool("key", "--clearmodifiers", "alt+F4")
+        try:
+            wait_for(lambda: process.poll() is not None, 10, "the program to quit", wake=lambda: wake(window))
+            return process.returncode
+        except AssertionError:
+            print(f"alt+F4 press {attempt + 1} was not answered within 10 s: {display_state(window)}",
+                  file=sys.stderr)
+    raise AssertionError("the program did not quit after two presses of alt+F4; its threads:\n"
+                         + thread_stacks(process.pid))
+
+
+def display_state(window):
+    active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
+    info = window_info(window) or {}
+    return (f"active window {active or 'none'}, ours {window} "
+            f"({info.get('Map State', 'gone').strip()})")
+
+
+def thread_stacks(pid):
+    try:
+        result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 12"],
+                                capture_output=True, text=True, timeout=60)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        return f"(no stacks: {error})"
+    return result.stdout[-6000:] or result.stderr[-2000:]
 
 
 class EditorWindow:
