@@ -104,8 +104,12 @@ def close_and_verify(editor):
     editor.key("alt+F4")
     editor.wait_for(lambda: editor.process.poll() is not None, GUEST, "Konsolion to quit")
     status = editor.process.returncode
-    # Under Wine a program that used ALSA MIDI may end in the crash of Wine's driver (SIGSEGV).
-    check(status == 0 or (under_wine and status in (-11, 139)), f"Konsolion quits (exit code {status})")
+    # Under Wine a program that used ALSA MIDI may end in the crash of Wine's driver (SIGSEGV):
+    # said so, not passed off as a clean exit.
+    if under_wine and status in (-11, 139):
+        print(f"note Konsolion ended with exit code {status}: Wine's crash at exit, not judged under Wine", flush=True)
+    else:
+        check(status == 0, f"Konsolion quits (exit code {status})")
     check(cli_status("verify", changed) == 0, "the keyboard holds the user's configuration")
 
 
