@@ -18,7 +18,20 @@ for program in "$cli" "$keyboard_program"; do
 done
 
 pass() { echo "ok   $*"; }
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+fail() { echo "FAIL $*"; failures=$((failures + 1)); show_last_command_on_the_wire; }
+
+# What the keyboard received and sent while the last command ran: a failed check then
+# tells whether a request or its answer went missing, and on which side of the cable.
+last_command=
+show_last_command_on_the_wire() {
+    [ -n "$last_command" ] || return 0
+    local received answered
+    received=$(tail -n +"$last_received_from" "$frames" 2>/dev/null | wc -l)
+    answered=$(tail -n +"$last_sent_from" "$sent" 2>/dev/null | wc -l)
+    echo "     while '$last_command' ran the keyboard received $received line(s) and sent $answered; the first of each:"
+    tail -n +"$last_received_from" "$frames" 2>/dev/null | head -n 8 | sed 's/^/     | in   /'
+    tail -n +"$last_sent_from" "$sent" 2>/dev/null | head -n 8 | sed 's/^/     | out  /'
+}
 expect() { # expect DESCRIPTION COMMAND...: passes when the command succeeds
     local what=$1; shift
     if "$@"; then pass "$what"; else fail "$what"; fi
@@ -66,6 +79,9 @@ log_length() { wc -l < "$frames"; }
 run_timed() {
     local name=$1; shift
     local started ended
+    last_command=$name
+    last_received_from=$(($(wc -l < "$frames" 2>/dev/null || echo 0) + 1))
+    last_sent_from=$(($(wc -l < "$sent" 2>/dev/null || echo 0) + 1))
     started=$(date +%s.%N)
     status=0
     "$@" > "$work/$name.out" 2> "$work/$name.err" || status=$?
