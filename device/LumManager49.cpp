@@ -427,8 +427,7 @@ void LumManager49::listenForAnswers()
     {
         const juce::ScopedLock sl (linkLock);
         listening = true;
-        inputsNotOpened.addArray (notOpened);
-        inputsNotOpened.removeDuplicates (false);
+        inputsNotOpened.mergeArray (notOpened);
     }
 
     answerWindow.open (KeyboardProbe::answerWaitMs);

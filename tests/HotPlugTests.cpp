@@ -54,41 +54,46 @@ namespace
 
 TEST_F (HotPlug, PluggedInAfterTheStartupSearchGaveMessageBItIsFoundAndReadWithoutASecondBox)
 {
-    startWithoutTheKeyboard();
-    ASSERT_EQ (messageBoxes(), (std::vector<juce::String> { "Keyboard Problem: " + EditorTexts::notDetected }));
+    const auto heldNote = juce::String ("\n\nThe input \"") + SimulatedKeyboard::defaultPortName
+                          + "\" could not be opened: another program may hold it.";
+    const struct { bool inputHeldElsewhere; juce::String box; juce::StringArray notOpened; } cases[] = {
+        { false, EditorTexts::notDetected, {} },
+        { true, EditorTexts::notDetected + heldNote, { SimulatedKeyboard::defaultPortName } },   // as WinMM refuses a port another program has open
+    };
 
-    keyboard.reappear();
-    poll();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.inputHeldElsewhere ? "its input held by another program" : "unplugged");
+        panel.reset();
+        keyboard.holdInputElsewhere (c.inputHeldElsewhere);
 
-    ASSERT_TRUE (pumpUntil ([this] { return manager().isConnected(); }));
-    ASSERT_TRUE (readAgain (0));
-    EXPECT_TRUE (pumpUntil ([this] { return firmwareText() == "1.05"; }));
-    EXPECT_EQ (messageBoxes().size(), 1u);
-    EXPECT_EQ (manager().getInputPortName(), SimulatedKeyboard::defaultPortName);
-}
+        if (! c.inputHeldElsewhere)
+            keyboard.vanish();
 
-TEST_F (HotPlug, ASearchThatCouldNotOpenTheKeyboardsInputNamesItInMessageB)
-{
-    panel.reset();
-    keyboard.holdInputElsewhere (true);   // as WinMM refuses a port another program has open
-    startAndSearchToTheEnd();
+        startAndSearchToTheEnd();
+        EXPECT_FALSE (manager().isConnected());
+        EXPECT_EQ (manager().getInputsNotOpenedInSearch(), c.notOpened);
+        ASSERT_EQ (messageBoxes(), (std::vector<juce::String> { "Keyboard Problem: " + c.box }));
 
-    EXPECT_FALSE (manager().isConnected());
-    EXPECT_EQ (manager().getInputsNotOpenedInSearch(), juce::StringArray (SimulatedKeyboard::defaultPortName));
-    ASSERT_EQ (messageBoxes(), (std::vector<juce::String> {
-                   "Keyboard Problem: " + EditorTexts::notDetected + "\n\nThe input \"" + SimulatedKeyboard::defaultPortName
-                   + "\" could not be opened: another program may hold it." }));
+        // Freed and plugged in: found by the watcher's new search, which opened every input.
+        if (c.inputHeldElsewhere)
+        {
+            keyboard.holdInputElsewhere (false);
+            keyboard.vanish();
+            poll();
+        }
 
-    // Freed and plugged in again: found by the watcher's new search, which opened every input.
-    keyboard.holdInputElsewhere (false);
-    keyboard.vanish();
-    poll();
-    keyboard.reappear();
-    poll();
-    ASSERT_TRUE (pumpUntil ([this] { return manager().isConnected(); }));
-    EXPECT_TRUE (readAgain (0));
-    EXPECT_TRUE (manager().getInputsNotOpenedInSearch().isEmpty());
-    EXPECT_EQ (messageBoxes().size(), 1u);
+        keyboard.reappear();
+        poll();
+
+        ASSERT_TRUE (pumpUntil ([this] { return manager().isConnected(); }));
+        ASSERT_TRUE (readAgain (0));
+        EXPECT_TRUE (pumpUntil ([this] { return firmwareText() == "1.05"; }));
+        EXPECT_TRUE (manager().getInputsNotOpenedInSearch().isEmpty());
+        EXPECT_EQ (messageBoxes().size(), 1u);
+        EXPECT_EQ (manager().getInputPortName(), SimulatedKeyboard::defaultPortName);
+        dialogs.shown.clear();
+    }
 }
 
 TEST_F (HotPlug, AKeyboardThatAnswersOnlyALaterProbeAfterItsPlugInIsFoundThenAndNotProbedForever)

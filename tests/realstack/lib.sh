@@ -80,7 +80,7 @@ run_timed() {
     local name=$1; shift
     local started ended
     last_command=$name
-    last_received_from=$(($(wc -l < "$frames" 2>/dev/null || echo 0) + 1))
+    last_received_from=$(($(log_length) + 1))
     last_sent_from=$(($(wc -l < "$sent" 2>/dev/null || echo 0) + 1))
     started=$(date +%s.%N)
     status=0
